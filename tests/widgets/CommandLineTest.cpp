@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/LedgerPlace.h"
 #include "Files.h"
 #include "Ledger.h"
 #include "bench/LedgerGenerator.h"
@@ -14,7 +15,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -274,6 +280,163 @@ TEST_F(CommandLineTest, AFileIsWrittenWholeBesideItsNameOrNotAtAll)
         EXPECT_FALSE(QFileInfo(target).isSymLink());
         if (c.full) EXPECT_EQ(fileBytes(QStringLiteral("good.pdf")), whole);
         EXPECT_TRUE(QDir().entryList({QStringLiteral("*.yeni")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// The folder's choice of server is read only from the user's own file:
+// another's, one others may write, or a link opens nothing, and says which
+// file and why.
+TEST_F(CommandLineTest, AFoldersServerIsTakenOnlyFromTheUsersOwnSettings)
+{
+    const QByteArray planted("[Defter]\nSunucu=host=/yok/soket hostaddr=127.0.0.1 dbname=kovanta\n");
+    const QString ini = serverSettingsPath();
+    ASSERT_TRUE(plantFile(QStringLiteral("baska.ini"), planted));
+    struct Case {
+        const char* name;
+        std::function<bool()> plant;
+        const char* why;
+    };
+    const auto modeOf = [&](mode_t mode) {
+        return [&, mode] { return plantFile(ini, planted) && ::chmod(QFile::encodeName(ini).constData(), mode) == 0; };
+    };
+    const std::vector<Case> cases = {
+        {"a link to a file", [&] { return QFile::link(QFileInfo(QStringLiteral("baska.ini")).absoluteFilePath(), ini); }, "bağlantı"},
+        {"a link to nowhere", [&] { return QFile::link(QStringLiteral("/yok/Kovanta.ini"), ini); }, "bağlantı"},
+        {"writable by others", modeOf(0666), "başka kullanıcılar da yazabiliyor (izinleri 0666)"},
+        {"writable by the group", modeOf(0620), "başka kullanıcılar da yazabiliyor (izinleri 0620)"},
+        {"another user's", [&] {
+             if (::geteuid() != 0) return false;
+             return plantFile(ini, planted) && ::chmod(QFile::encodeName(ini).constData(), 0600) == 0 &&
+                    ::chown(QFile::encodeName(ini).constData(), 65534, 65534) == 0;
+         }, "bu kullanıcının değil (sahibi kullanıcı no 65534)"},
+        {"a folder", [&] { return QDir().mkpath(ini); }, "sıradan bir dosya değil"},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0; }, "sıradan bir dosya değil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ini);
+        QDir().rmdir(ini);
+        if (!c.plant()) {
+            if (std::string(c.name) == "another user's") {
+                std::printf("another user's: skipped, not root\n");
+                continue;
+            }
+            FAIL() << "could not plant";
+        }
+        std::string refused;
+        try {
+            const QString server = savedServer();
+            ADD_FAILURE() << "taken: " << server.toStdString();
+        } catch (const std::runtime_error& error) {
+            refused = error.what();
+        }
+        EXPECT_NE(refused.find(ini.toStdString() + " okunmadı"), std::string::npos) << refused;
+        EXPECT_NE(refused.find(c.why), std::string::npos) << refused;
+        // No ledger is opened instead, neither the planted server nor the file.
+        testing::internal::CaptureStderr();
+        const int status = run(QStringLiteral("report --from 01.01.2026 --to 31.01.2026 --csv rapor.csv"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        EXPECT_FALSE(QFile::exists(QStringLiteral("rapor.csv")));
+    }
+    // The same text in the user's own file, mode 0600, is the folder's choice.
+    QFile::remove(ini);
+    QDir().rmdir(ini);
+    ASSERT_TRUE(plantFile(ini, planted));
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0600), 0);
+    EXPECT_EQ(savedServer(), QStringLiteral("host=/yok/soket hostaddr=127.0.0.1 dbname=kovanta"));
+}
+
+// The choice is written as a new file of mode 0600 put in the place of
+// whatever stood at the name, a link too; nothing is written through a link.
+TEST_F(CommandLineTest, AFoldersServerIsWrittenAsANewFileOfTheUsersAlone)
+{
+    const QString ini = serverSettingsPath();
+    ASSERT_TRUE(plantFile(QStringLiteral("disarida.txt"), "dokunma"));
+    const mode_t before = ::umask(0);
+    struct Case {
+        const char* name;
+        std::function<bool()> plant;
+    };
+    const std::vector<Case> cases = {
+        {"nothing there", [] { return true; }},
+        {"a link to a file outside", [&] { return QFile::link(QFileInfo(QStringLiteral("disarida.txt")).absoluteFilePath(), ini); }},
+        {"a link to nowhere", [&] { return QFile::link(QFileInfo(QStringLiteral("yok.txt")).absoluteFilePath(), ini); }},
+        {"an old file open to all", [&] { return plantFile(ini, "[Defter]\nSunucu=service=eski\n") && ::chmod(QFile::encodeName(ini).constData(), 0666) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ini);
+        ASSERT_TRUE(c.plant());
+        EXPECT_TRUE(saveServer(QStringLiteral(" host=sunucu dbname=kovanta user=masa1, ; \"x\" ")));
+        struct stat written {};
+        ASSERT_EQ(::lstat(QFile::encodeName(ini).constData(), &written), 0);
+        EXPECT_TRUE(S_ISREG(written.st_mode));
+        EXPECT_EQ(written.st_mode & 07777, 0600u);
+        EXPECT_EQ(written.st_uid, ::geteuid());
+        EXPECT_EQ(savedServer(), QStringLiteral("host=sunucu dbname=kovanta user=masa1, ; \"x\""));
+        EXPECT_EQ(fileBytes(QStringLiteral("disarida.txt")), QByteArray("dokunma"));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("yok.txt")));
+        EXPECT_EQ(QDir(QFileInfo(ini).absolutePath()).entryList({QStringLiteral("*.yeni")}, QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_TRUE(saveServer(QString()));
+        EXPECT_EQ(savedServer(), QString());
+    }
+    ::umask(before);
+}
+
+// A password is never kept, in whichever form the text holds it.
+TEST_F(CommandLineTest, AConnectionTextHoldingAPasswordIsNotKept)
+{
+    struct Case {
+        const char* text;
+        bool password;
+    };
+    const Case cases[] = {
+        {"host=sunucu dbname=kovanta user=masa1 password=gizli", true},
+        {"host=sunucu password = 'gizli kelime'", true},
+        {"password=gizli", true},
+        {"postgresql://masa1:gizli@sunucu/kovanta", true},
+        {"postgresql:///kovanta?host=/run/postgresql&password=gizli", true},
+        {"postgres://sunucu/kovanta?user=masa1&password=gizli", true},
+        {"postgresql://sunucu/kovanta?pass%77ord=gizli", true},
+        {"postgresql://masa1:gizli@/kovanta?host=/run/postgresql", true},
+        {"host=sunucu options='-c password=gizli'", true},
+        {"postgresql://sunucu/kovanta?options=-c%20password%3Dgizli", true},
+        {"host=sunucu PASSWORD=gizli", true},
+        {"service=kovanta", false},
+        {"host=sunucu dbname=kovanta user=masa1", false},
+        {"postgresql://masa1@sunucu/kovanta", false},
+        {"host=sunucu passfile=/home/masa1/.pgpass", false},
+        {"host=sunucu options='-c statement_timeout=5000'", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        QFile::remove(serverSettingsPath());
+        EXPECT_EQ(holdsPassword(text), c.password);
+        EXPECT_EQ(saveServer(text), !c.password);
+        EXPECT_EQ(QFileInfo::exists(serverSettingsPath()), !c.password);
+        if (c.password) EXPECT_EQ(savedServer(), QString());
+    }
+}
+
+// A copy that is not a ledger's is refused as a wrong argument, before any
+// server is reached; a name like an option is still the copy's.
+TEST_F(CommandLineTest, ACopyThatIsNotALedgersIsRefusedWithStatusTwo)
+{
+    if (!QFileInfo(QStringLiteral("/usr/lib/postgresql/15/bin/pg_restore")).isExecutable() &&
+        QStandardPaths::findExecutable(QStringLiteral("pg_restore")).isEmpty())
+        GTEST_SKIP() << "no pg_restore here";
+    ASSERT_TRUE(plantFile(QStringLiteral("-d.dump"), "PGDMP bu bir yedek değil"));
+    ASSERT_TRUE(plantFile(QStringLiteral("bos.dump"), QByteArray()));
+    for (const char* copy : {"-d.dump", "./-d.dump", "bos.dump"}) {
+        SCOPED_TRACE(copy);
+        testing::internal::CaptureStderr();
+        const int status = run(QStringLiteral("geri-yukle --sunucu host=/yok/soket %1").arg(QString::fromLatin1(copy)));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2) << said;
+        EXPECT_NE(said.find("Sunucu yedeği okunamadı"), std::string::npos) << said;
     }
 }
 
